@@ -77,11 +77,15 @@ std::string TextEncoder::operator()(std::string_view utf8) const {
 
 Console::Console() {
   terminal_ = isatty(STDOUT_FILENO) == 1;
+  error_terminal_ = isatty(STDERR_FILENO) == 1;
   if (!terminal_) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   last_flush_ = std::chrono::steady_clock::now();
 }
 
-Console::~Console() { flush(); }
+Console::~Console() {
+  if (terminal_ && ends_on_progress_) std::fputc('\n', stdout);
+  flush();
+}
 
 void Console::emit(const char* format, va_list args, bool is_progress) {
   std::string converted = encode_(format);
@@ -91,6 +95,7 @@ void Console::emit(const char* format, va_list args, bool is_progress) {
   int length = std::vsnprintf(small, sizeof small, converted.c_str(), copy);
   va_end(copy);
   if (length < 0) return;
+  if (length > 0) ends_on_progress_ = is_progress;
   if (static_cast<size_t>(length) < sizeof small) {
     std::fwrite(small, 1, length, stdout);
   } else {
@@ -123,6 +128,7 @@ void Console::progress(const char* format, ...) {
 void Console::write(std::string_view utf8) {
   std::string converted = encode_(utf8);
   std::fwrite(converted.data(), 1, converted.size(), stdout);
+  if (!converted.empty()) ends_on_progress_ = false;
   if (terminal_) std::fflush(stdout);
 }
 
@@ -131,16 +137,20 @@ void Console::error(std::string_view text) {
   std::string converted = encode_(text);
   std::fwrite(converted.data(), 1, converted.size(), stderr);
   std::fflush(stderr);
+  if (error_terminal_ && !converted.empty()) ends_on_progress_ = false;
 }
 
 void Console::write_raw(std::string_view bytes, Channel channel) {
+  if (bytes.empty()) return;
   if (channel == Channel::err) {
     std::fflush(stdout);
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);
     std::fflush(stderr);
+    if (error_terminal_) ends_on_progress_ = false;
     return;
   }
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  ends_on_progress_ = false;
   if (terminal_) std::fflush(stdout);
 }
 

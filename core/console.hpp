@@ -1,6 +1,9 @@
 // The console: every text a tool prints goes through here. Texts are UTF-8 in
 // the sources and leave in UTF-8, or in Shift-JIS when the locale says so.
 // Progress stays visible on a terminal; elsewhere output is fully buffered.
+// On a terminal, output that ends on a progress mark gets a newline at the
+// end, so the shell's prompt starts a line of its own; files and pipes get
+// exactly the bytes printed.
 #pragma once
 
 #include <chrono>
@@ -63,6 +66,10 @@ class Console {
 
   TextEncoder encode_;
   bool terminal_ = false;
+  bool error_terminal_ = false;  // standard error shows on a terminal
+  // The last text shown ended on a progress mark ("[0012]\r", "*"), which
+  // the shell's prompt would overwrite or follow on the same line.
+  bool ends_on_progress_ = false;
   std::chrono::steady_clock::time_point last_flush_;
 };
 
