@@ -12,7 +12,7 @@
 namespace bmp {
 namespace {
 
-std::atomic<unsigned> worker_limit{0};
+std::atomic<unsigned> worker_setting{0};
 thread_local bool inside_pool = false;
 
 // Threads wait for a job; each job asks for a number of them, and the caller
@@ -21,20 +21,7 @@ thread_local bool inside_pool = false;
 // alone.
 class WorkerPool {
  public:
-  explicit WorkerPool(unsigned threads) {
-    // Started with the cleanup signals held, which they keep: a signal goes
-    // to one of the run's own threads, whose holds cover every change of a
-    // registered path.
-    SignalHold inherited;
-    for (unsigned t = 0; t < threads; ++t) {
-      try {
-        std::thread(&WorkerPool::serve, this).detach();
-      } catch (const std::system_error&) {
-        break;
-      }
-      ++threads_;
-    }
-  }
+  explicit WorkerPool(unsigned threads) { add_threads(threads); }
 
   // The pool lives until the process ends: its threads are never joined, so
   // nothing waits for them at exit.
@@ -45,6 +32,7 @@ class WorkerPool {
 
   void run(unsigned helpers, const std::function<void()>& work) {
     std::unique_lock<std::mutex> job_hold(running_, std::try_to_lock);
+    if (job_hold.owns_lock()) grow_to(std::min(helpers, most_helpers()));
     if (!job_hold.owns_lock() || threads_ == 0) {
       work();
       return;
@@ -64,6 +52,31 @@ class WorkerPool {
   }
 
  private:
+  // One thread per core besides the caller, or as many as a set count of
+  // workers asks for.
+  static unsigned most_helpers() { return std::max(usable_cores(), worker_setting.load()) - 1; }
+
+  void grow_to(unsigned threads) {
+    if (threads > threads_ && !refused_) add_threads(threads - threads_);
+  }
+
+  // Threads the system refuses are left out: the work is shared among fewer.
+  void add_threads(unsigned count) {
+    // Started with the cleanup signals held, which they keep: a signal goes
+    // to one of the run's own threads, whose holds cover every change of a
+    // registered path.
+    SignalHold inherited;
+    for (unsigned t = 0; t < count; ++t) {
+      try {
+        std::thread(&WorkerPool::serve, this).detach();
+      } catch (const std::system_error&) {
+        refused_ = true;
+        break;
+      }
+      ++threads_;
+    }
+  }
+
   void serve() {
     inside_pool = true;
     uint64_t seen = 0;
@@ -90,6 +103,7 @@ class WorkerPool {
   unsigned wanted_ = 0;
   unsigned active_ = 0;
   unsigned threads_ = 0;
+  bool refused_ = false;  // the system refused a thread: no more are asked for
 };
 
 }  // namespace
@@ -105,13 +119,12 @@ unsigned usable_cores() {
   return cores;
 }
 
-void limit_workers(unsigned workers) { worker_limit.store(workers); }
+void set_workers(unsigned workers) { worker_setting.store(workers); }
 
 unsigned worker_count(int64_t items) {
   if (items < threaded_items) return 1;
-  const unsigned limit = worker_limit.load();
-  const unsigned cores = usable_cores();
-  return limit == 0 ? cores : std::min(limit, cores);
+  const unsigned set = worker_setting.load();
+  return set == 0 ? usable_cores() : set;
 }
 
 void run_on_workers(unsigned workers, const std::function<void()>& work) {

@@ -23,9 +23,10 @@ inline constexpr int64_t threaded_items = int64_t{1} << 16;
 // The cores this process may run on (its CPU affinity), at least 1.
 unsigned usable_cores();
 
-// Caps the number of threads that share work, the caller included; 0 lifts
-// the cap. For tests that compare the bytes of one worker with many.
-void limit_workers(unsigned workers);
+// Sets how many threads share work, the caller included, whatever the
+// cores (0: one per usable core, the default). For tests that compare the
+// bytes of one worker with several on any machine, one core included.
+void set_workers(unsigned workers);
 
 // How many threads should share work of `items` items.
 unsigned worker_count(int64_t items);

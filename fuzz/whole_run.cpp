@@ -290,10 +290,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   args.push_back(nullptr);
   *argc = static_cast<int>(args.size()) - 1;
   *argv = args.data();
-  // Two threads at most: the shared-out paths still run, but the coverage
-  // counters every thread updates do not turn a million pixels into seconds
-  // of contention.
-  bmp::limit_workers(2);
+  // Two threads: the shared-out paths still run, but the coverage counters
+  // every thread updates do not turn a million pixels into seconds of
+  // contention.
+  bmp::set_workers(2);
   rlimit cap{};
   if (getrlimit(RLIMIT_FSIZE, &cap) == 0 && cap.rlim_max > bmp::fuzz::output_cap) {
     cap.rlim_cur = bmp::fuzz::output_cap;

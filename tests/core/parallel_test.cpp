@@ -1,11 +1,17 @@
 #include "core/parallel.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "tests/support/setting.hpp"
 
 namespace bmp {
 namespace {
@@ -58,13 +64,51 @@ TEST(ShareOut, WorkSharedOutWithinSharedOutWorkCompletes) {
   EXPECT_EQ(sum.load(), 16 * 4950);
 }
 
-TEST(WorkerCount, SmallWorkAndTheLimitKeepOneThread) {
+TEST(WorkerCount, SmallWorkKeepsOneThreadAndASetCountHoldsWhateverTheCores) {
   EXPECT_EQ(worker_count(threaded_items - 1), 1u);
   EXPECT_EQ(worker_count(threaded_items), usable_cores());
-  limit_workers(1);
-  EXPECT_EQ(worker_count(int64_t{1} << 30), 1u);
-  limit_workers(0);
+  {
+    const test::Workers one(1);
+    EXPECT_EQ(worker_count(int64_t{1} << 30), 1u);
+  }
+  {
+    const test::Workers several(usable_cores() + 3);
+    EXPECT_EQ(worker_count(int64_t{1} << 30), usable_cores() + 3);
+    EXPECT_EQ(worker_count(threaded_items - 1), 1u);
+  }
   EXPECT_EQ(worker_count(int64_t{1} << 30), usable_cores());
+}
+
+// A set count of workers runs on that many threads at once, even where the
+// process may use one core only: tests that compare one worker with several
+// then compare something on every machine.
+TEST(RunOnWorkers, ASetCountRunsThatManyThreadsOnOneCore) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &saved)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  for (unsigned workers : {3u, usable_cores() + 2}) {
+    const test::Workers set(workers);
+    std::mutex lock;
+    std::condition_variable all_in;
+    std::set<std::thread::id> threads;
+    run_on_workers(worker_count(int64_t{1} << 30), [&] {
+      std::unique_lock<std::mutex> hold(lock);
+      threads.insert(std::this_thread::get_id());
+      all_in.notify_all();
+      // Each stays until all are in (or a generous while has passed).
+      all_in.wait_for(hold, std::chrono::seconds(20), [&] { return threads.size() == workers; });
+    });
+    EXPECT_EQ(threads.size(), workers);
+  }
+  sched_setaffinity(0, sizeof saved, &saved);
 }
 
 }  // namespace

@@ -7,15 +7,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
 #include "core/parallel.hpp"
 #include "core/temp_files.hpp"
+#include "defocus/fractional_box/vector_lanes.hpp"
 #include "tests/defocus/fractional_box_reference.hpp"
 #include "tests/support/bmp_builder.hpp"
 #include "tests/support/cli.hpp"
+#include "tests/support/setting.hpp"
 
 namespace bmp {
 namespace {
@@ -78,9 +81,29 @@ void expect_all_equal(const TestImage& image, bool wrap, RadiusAt radius_at, dou
   }
 }
 
-// The paths the box may take: AVX2 lanes (where the processor has them) and
-// the plain loops; each gives the same bytes.
-constexpr int vector_lanes[] = {8, 4, 0};
+// The paths the box may take: the vector lanes this processor has (8 with
+// AVX-512 byte permutes, 4 with AVX2), widest first, then the plain loops
+// (0); each gives the same bytes. The first call names them in the test's
+// output, so a run shows which widths were tried.
+const std::vector<int>& lane_widths() {
+  static const std::vector<int> widths = [] {
+    std::vector<int> here;
+    std::string run, lacking;
+    for (int lanes : {8, 4}) {
+      const bool present = fracbox::lane_width() >= lanes;
+      if (present) here.push_back(lanes);
+      (present ? run : lacking) += " " + std::to_string(lanes);
+    }
+    here.push_back(0);
+    std::cout << "[  lanes   ] widths run:" << run << " 0 (plain)"
+              << (lacking.empty() ? "" : "; not on this processor:" + lacking) << "\n";
+    return here;
+  }();
+  return widths;
+}
+
+// Holds the box to a lane width for one scope (back to the widest).
+using LaneLimit = test::Setting<&limit_box_lanes, 8>;
 
 TEST(FractionalBox, RadiusZeroCopiesEveryPixel) {
   std::mt19937 random(7);
@@ -278,15 +301,14 @@ TEST(FractionalBox, OneValueOverManyPowersOfTwo) {
     ASSERT_EQ(box.fractional_box_average(7, 7, c.radius), want)
         << "level " << c.level << " radius " << c.radius;
     std::fill(radii.begin(), radii.end(), c.radius);
-    for (int lanes : vector_lanes) {
-      limit_box_lanes(lanes);
+    for (int lanes : lane_widths()) {
+      const LaneLimit limit(lanes);
       box.average_row(7, radii, row);
       for (size_t i = 0; i < row.size(); ++i) {
         ASSERT_EQ(row[i], want[i % 3])
             << "level " << c.level << " radius " << c.radius << " byte " << i << " lanes " << lanes;
       }
     }
-    limit_box_lanes(8);
   }
 }
 
@@ -345,8 +367,8 @@ TEST(FractionalBox, WideRowsWhereTheRoundingDecides) {
       {"a whole 5", [](int, int) { return 5.0; }},
       {"whole and quarter steps", [](int x, int) { return 2 + 0.25 * (x / 9 % 5); }},
   };
-  for (int lanes : vector_lanes) {
-    limit_box_lanes(lanes);
+  for (int lanes : lane_widths()) {
+    const LaneLimit limit(lanes);
     for (int width : {46, 83}) {
       for (const Picture& picture : pictures) {
         TestImage image = filled(width, 24, picture.fill);
@@ -360,7 +382,6 @@ TEST(FractionalBox, WideRowsWhereTheRoundingDecides) {
       }
     }
   }
-  limit_box_lanes(8);
 }
 
 // Windows whose rows are far longer than in the tools' usual radii (up to
@@ -370,8 +391,8 @@ TEST(FractionalBox, WideRowsWhereTheRoundingDecides) {
 TEST(FractionalBox, LongWindowRowsInLanes) {
   const TestImage images[] = {filled(190, 12, [](int x, int, int c) { return x + 20 * c; }),
                               filled(190, 12, [](int, int, int c) { return 100 + c; })};
-  for (int lanes : vector_lanes) {
-    limit_box_lanes(lanes);
+  for (int lanes : lane_widths()) {
+    const LaneLimit limit(lanes);
     for (const TestImage& image : images) {
       for (double r : {33.4, 40.7, 70.2}) {
         expect_all_equal(
@@ -380,7 +401,6 @@ TEST(FractionalBox, LongWindowRowsInLanes) {
       }
     }
   }
-  limit_box_lanes(8);
 }
 
 // Runs of weight-1 values that cross several powers of two at once, once the
@@ -400,11 +420,10 @@ TEST(FractionalBox, RunsThatCrossSeveralPowersOfTwoAtOnce) {
   auto radius_at = [](int x, int) {
     return x % 3 == 0 ? 10.219439317953862 : 10.02 + 0.96 * ((x * 37) % 97) / 97.0;
   };
-  for (int lanes : vector_lanes) {
-    limit_box_lanes(lanes);
+  for (int lanes : lane_widths()) {
+    const LaneLimit limit(lanes);
     expect_all_equal(image, false, radius_at, 11, "lanes " + std::to_string(lanes));
   }
-  limit_box_lanes(8);
 }
 
 // Taller images go through the tables a band of rows at a time, each band
@@ -562,11 +581,11 @@ TEST(FractionalBox, BothPassesAtOnceWriteWhatTwoPassesWrite) {
     auto radius_at = [&](int x, int y) { return 0.3 + c.spread * ((x * 7 + y * 3) % 100) / 100.0; };
     const test::Image once = test::ref_fractional_pass(image.image, radius_at, c.wrap);
     const test::Image twice = test::ref_fractional_pass(once, radius_at, c.wrap);
-    for (unsigned workers : {1u, 0u}) {
+    for (unsigned workers : {1u, 8u}) {
+      const test::Workers set(workers);
       const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height) +
                                (c.wrap ? " wrap" : " clamp") + " workers " +
                                std::to_string(workers);
-      limit_workers(workers);
       test::Scratch scratch;
       TempFileChain temps;
       std::vector<int32_t> reported;
@@ -582,7 +601,6 @@ TEST(FractionalBox, BothPassesAtOnceWriteWhatTwoPassesWrite) {
             c.cost, [&](int32_t y) { reported.push_back(y); });
         out->commit();
       }
-      limit_workers(0);
       const std::vector<uint8_t> first_file = test::read_file(temps.temp_bmp_path(0));
       if (c.at_once) {
         ASSERT_TRUE(first_file.empty()) << what << ": temp0000";
@@ -605,7 +623,7 @@ TEST(FractionalBox, BothPassesAtOnceWriteWhatTwoPassesWrite) {
 // after all the first pass's, and nothing of a band that fails. Rows are
 // made a few at a time: one failing just past a band's start (1399) still
 // lets the rows before it count as made. The last runs are shorter (here
-// from row 1568 on with many workers): a failure there (1700) is met alike.
+// from row 1568 on with eight workers): a failure there (1700) is met alike.
 TEST(FractionalBox, BothPassesAtOnceFailAsTwoPassesFail) {
   struct Case {
     int pass;  // the pass whose radii fail
@@ -619,8 +637,8 @@ TEST(FractionalBox, BothPassesAtOnceFailAsTwoPassesFail) {
   TestImage image =
       filled(width, height, [](int x, int y, int c) { return (x + 2 * y + c) % 256; });
   for (const Case& c : cases) {
-    for (unsigned workers : {1u, 0u}) {
-      limit_workers(workers);
+    for (unsigned workers : {1u, 8u}) {
+      const test::Workers set(workers);
       std::vector<int> calls(height, 0);  // row_radii calls per row
       std::vector<int32_t> reported;
       bool failed = false;
@@ -642,7 +660,6 @@ TEST(FractionalBox, BothPassesAtOnceFailAsTwoPassesFail) {
           failed = true;
         }
       }
-      limit_workers(0);
       const std::string what = "pass " + std::to_string(c.pass) + " row " + std::to_string(c.row) +
                                " workers " + std::to_string(workers);
       ASSERT_TRUE(failed) << what;

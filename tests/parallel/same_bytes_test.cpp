@@ -1,19 +1,72 @@
-// The tools that share their rows among threads write the same bytes on one
-// core as on all of them. A run's threads are as many as the cores it may
-// use, so each tool runs once with the test's own cores and once pinned to
-// one (the affinity passes to the child).
+// The tools that share their rows among threads write the same bytes with
+// one worker as with several. Each tool runs in this process, through its
+// entry function, once per worker count; the counts are set whatever the
+// cores, so the comparison holds on a machine of one core too.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "defocus/mist_even.hpp"
+#include "defocus/mist_horz.hpp"
+#include "defocus/mist_mask.hpp"
+#include "defocus/mist_slope.hpp"
+#include "defocus/mist_turn.hpp"
+#include "defocus/mist_vert.hpp"
+#include "draw/border.hpp"
+#include "draw/disc.hpp"
+#include "draw/quilt.hpp"
+#include "draw/ramp.hpp"
+#include "draw/ramp_over.hpp"
+#include "draw/ripple_over.hpp"
+#include "draw/ripple_plain.hpp"
+#include "draw/scatter.hpp"
+#include "draw/vignette.hpp"
+#include "geometry/annulus.hpp"
+#include "geometry/joggle.hpp"
+#include "geometry/quadflip.hpp"
+#include "geometry/resample.hpp"
+#include "geometry/twirl.hpp"
+#include "geometry/twirl32.hpp"
 #include "tests/support/bmp_builder.hpp"
 #include "tests/support/cli.hpp"
+#include "tests/support/setting.hpp"
 
 namespace bmp::test {
 namespace {
+
+using ToolEntry = int (*)(std::span<const std::string_view>);
+
+const std::map<std::string, ToolEntry> entries = {
+    {"mist_even", run_mist_even},
+    {"mist_vert", run_mist_vert},
+    {"mist_horz", run_mist_horz},
+    {"mist_turn", run_mist_turn},
+    {"mist_slope", run_mist_slope},
+    {"mist_mask", run_mist_mask},
+    {"twirl", run_twirl},
+    {"twirl32", run_twirl32},
+    {"quadflip", run_quadflip},
+    {"resample", run_resample},
+    {"joggle", run_joggle},
+    {"annulus", run_annulus},
+    {"disc", run_disc},
+    {"vignette", run_vignette},
+    {"border", run_border},
+    {"ripple_over", run_ripple_over},
+    {"ripple_plain", run_ripple_plain},
+    {"scatter", run_scatter},
+    {"quilt", run_quilt},
+    {"ramp", run_ramp},
+    {"ramp_over", run_ramp_over},
+};
 
 struct Case {
   std::string tool;
@@ -74,44 +127,52 @@ const std::vector<Case> cases = {
       "90", "30"}},
 };
 
-class Pinned {
+// Standard output goes to /dev/null while a tool runs here: its progress
+// lines would fill the test's log.
+class QuietOutput {
  public:
-  explicit Pinned(bool one_core) {
-    sched_getaffinity(0, sizeof saved_, &saved_);
-    if (one_core) {
-      cpu_set_t one;
-      CPU_ZERO(&one);
-      for (int c = 0; c < CPU_SETSIZE; ++c) {
-        if (CPU_ISSET(c, &saved_)) {
-          CPU_SET(c, &one);
-          break;
-        }
-      }
-      sched_setaffinity(0, sizeof one, &one);
-    }
+  QuietOutput() {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    close(null);
   }
-  ~Pinned() { sched_setaffinity(0, sizeof saved_, &saved_); }
+  ~QuietOutput() {
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+  }
+  QuietOutput(const QuietOutput&) = delete;
+  QuietOutput& operator=(const QuietOutput&) = delete;
 
  private:
-  cpu_set_t saved_;
+  int saved_;
 };
 
-Bytes run_case(const Scratch& scratch, const Case& c, bool one_core, const std::string& out) {
-  std::vector<std::string> args;
+Bytes run_case(const Scratch& scratch, const Case& c, unsigned workers) {
+  const std::string out = scratch.path("out" + std::to_string(workers) + ".bmp");
   const std::map<std::string, std::string> files = {{"IN", scratch.path("in.bmp")},
                                                     {"IN4", scratch.path("in4.bmp")},
                                                     {"TALL", scratch.path("tall.bmp")},
                                                     {"BIG", scratch.path("big.bmp")},
                                                     {"OUT", out}};
+  std::vector<std::string> args{c.tool};
   for (const std::string& a : c.args) args.push_back(files.contains(a) ? files.at(a) : a);
-  const Pinned pinned(one_core);
-  const ToolResult result = run_in(scratch, c.tool, args);
-  EXPECT_EQ(result.status, 0) << c.tool << result.out;
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  int status = -1;
+  {
+    const Workers set(workers);
+    const QuietOutput quiet;
+    status = entries.at(c.tool)(views);
+  }
+  EXPECT_EQ(status, 0) << c.tool << " with " << workers << " workers";
   return read_file(out);
 }
 
-TEST(SameBytesOnOneCoreAndMany, EveryThreadedTool) {
+TEST(SameBytesWithOneWorkerOrSeveral, EveryThreadedTool) {
   const Scratch scratch;
+  setenv("TMPDIR", scratch.tmpdir().c_str(), 1);
   write_file(scratch.path("in.bmp"), encode_bmp24(make_image(width, height, [](int c, int r) {
                return Pixel{uint8_t(c * 7 + r), uint8_t(r * 3 ^ c), uint8_t(c * r)};
              })));
@@ -127,10 +188,13 @@ TEST(SameBytesOnOneCoreAndMany, EveryThreadedTool) {
                return Pixel{uint8_t(c * 3 + r * 5), uint8_t(c ^ r), uint8_t(r * 7 - c)};
              })));
   for (const Case& c : cases) {
-    const Bytes many = run_case(scratch, c, false, scratch.path("many.bmp"));
-    const Bytes one = run_case(scratch, c, true, scratch.path("one.bmp"));
-    EXPECT_GT(many.size(), 54u) << c.tool;
-    EXPECT_TRUE(many == one) << c.tool << " " << c.args[2];
+    const Bytes one = run_case(scratch, c, 1);
+    EXPECT_GT(one.size(), 54u) << c.tool;
+    // An odd count shares rows unevenly; eight share them finely.
+    for (unsigned workers : {3u, 8u}) {
+      EXPECT_TRUE(run_case(scratch, c, workers) == one)
+          << c.tool << " " << c.args[2] << " with " << workers << " workers";
+    }
   }
 }
 
