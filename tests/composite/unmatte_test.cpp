@@ -305,41 +305,27 @@ TEST(Unmatte, AFailureOfEitherOutputLeavesBothAsTheyWere) {
   }
 }
 
-// Outfile2 on a file system too small for it (64 KiB, for outputs of 96054
-// bytes): its writes fail before either output is moved. The file system is
-// mounted for the run alone, in mount and user namespaces of its own, so no
-// privilege is needed; a shell there notes Outfile2's folder before and after.
+// Outfile2 on a full file system (64 KiB, for outputs of 96054 bytes): its
+// writes fail once Outfile1 is written whole, and neither output is moved.
 TEST(Unmatte, Outfile2OnAFullFileSystemLeavesBothAsTheyWere) {
-  const std::string script = R"(
-    mount -t tmpfs -o size=64k tmpfs "$1/small" || exit 99
-    [ "$2" = 1 ] && printf old2 > "$1/small/a.bmp"
-    before=$(ls -A "$1/small"; cat "$1/small/a.bmp" 2>/dev/null)
-    "$3" "$1/in.bmp" "$1/c.bmp" "$1/small/a.bmp" > "$1/out.txt"
-    echo $? > "$1/status.txt"
-    after=$(ls -A "$1/small"; cat "$1/small/a.bmp" 2>/dev/null)
-    [ "$before" = "$after" ] && echo same > "$1/small.txt"
-  )";
   for (bool earlier : {false, true}) {
     SCOPED_TRACE(earlier ? "over earlier files" : "no earlier files");
     Scratch s;
     fs::create_directory(s.path("small"));
     write_file(s.path("in.bmp"), encode_bmp4(pattern4(8, 4000)));
-    if (earlier) write_file(s.path("c.bmp"), {'o', 'l', 'd'});
+    if (earlier) {
+      write_file(s.path("c.bmp"), {'o', 'l', 'd'});
+      write_file(s.path("small/a.bmp"), {'o', 'l', 'd', '2'});
+    }
     const auto before = contents(s.folder());
-    const std::string command = "unshare --user --map-root-user --mount sh -c '" + script +
-                                "' sh " + s.folder().string() + (earlier ? " 1 " : " 0 ") +
-                                tool_path("unmatte");
-    ASSERT_EQ(std::system(command.c_str()), 0) << "a mount namespace with a small file system";
-    auto text = [&](const std::string& name) {
-      Bytes bytes = read_file(s.path(name));
-      return std::string(bytes.begin(), bytes.end());
-    };
-    EXPECT_EQ(text("status.txt"), "1\n");
-    EXPECT_EQ(text("out.txt"), infile_line(1, 8, 4000) + "DIRECTORY = 0\n" + progress(4000) +
-                                   "Can't write " + s.path("small/a.bmp") + " !\n");
-    EXPECT_EQ(text("small.txt"), "same\n") << "Outfile2's folder as it was";
-    for (const char* made : {"out.txt", "status.txt", "small.txt"}) fs::remove(s.path(made));
-    EXPECT_EQ(contents(s.folder()), before) << "Outfile1 as it was, nothing left beside it";
+    ToolResult got = run(ToolCall{"unmatte",
+                                  {s.path("in.bmp"), s.path("c.bmp"), s.path("small/a.bmp")},
+                                  "",
+                                  small_file_system(s.path("small"), 64 << 10)});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, infile_line(1, 8, 4000) + "DIRECTORY = 0\n" + progress(4000) +
+                           "Can't write " + s.path("small/a.bmp") + " !\n");
+    EXPECT_EQ(contents(s.folder()), before) << "both Outfiles as they were, nothing beside them";
   }
 }
 

@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "tests/defocus/blur_reference.hpp"
 #include "tests/defocus/defocus_cli.hpp"
@@ -284,8 +287,7 @@ TEST(MistSlope, FilesThatCannotBeOpened) {
 // windows) keep the first pass in memory: temp0000 is still made where the
 // first pass would write it, so a missing temporary folder fails the run as
 // ever, but a full one no longer does. Wrapped edges still go through the
-// file and fail there. The small file system is mounted for the run alone,
-// in mount and user namespaces of its own.
+// file and fail there.
 TEST(MistSlope, TemporaryFolderMissingOrFull) {
   Scratch s;
   const Image in = ref_pattern(100, 300);  // 90 KB of pixels: more than the folder holds
@@ -294,43 +296,35 @@ TEST(MistSlope, TemporaryFolderMissingOrFull) {
   expect_no_temp_file(s, "mist_slope", clamped, size_line(100, 300));
   EXPECT_FALSE(fs::exists(s.path("out.bmp")));
 
+  // A temporary folder on a full file system of 64 KiB.
   fs::create_directory(s.path("small"));
-  const std::string script = R"(
-    mount -t tmpfs -o size=64k tmpfs "$1/small" || exit 99
-    TMPDIR="$1/small" "$2" "$1/in.bmp" "$1/out$3.bmp" 30 2 0 $3 > "$1/log$3.txt"
-    echo $? > "$1/status$3.txt"
-  )";
-  auto text = [&](const std::string& name) {
-    Bytes bytes = read_file(s.path(name));
-    return std::string(bytes.begin(), bytes.end());
+  auto full_folder_run = [&](int flag) {
+    std::map<std::string, std::string> env = small_file_system(s.path("small"), 64 << 10);
+    env["TMPDIR"] = s.path("small");
+    const std::string out = s.path("out" + std::to_string(flag) + ".bmp");
+    return run(ToolCall{
+        "mist_slope", {s.path("in.bmp"), out, "30", "2", "0", std::to_string(flag)}, "", env});
   };
-  for (int flag : {0, 1}) {
-    const std::string command = "unshare --user --map-root-user --mount sh -c '" + script +
-                                "' sh " + s.folder().string() + " " + tool_path("mist_slope") +
-                                " " + std::to_string(flag);
-    // The script's own status is 0 whatever the tool's: any other means that
-    // this machine gives no such namespace (unshare or the mount refused).
-    if (std::system(command.c_str()) != 0) {
-      GTEST_SKIP() << "no mount namespace with a small file system on this machine";
-    }
-  }
   Slope slope;
   slope.degree = 30;
   slope.defo1 = 2;
-  EXPECT_EQ(text("status0.txt"), "0\n");
-  EXPECT_EQ(text("log0.txt"), success_out(in));
+  const ToolResult clamp = full_folder_run(0);
+  EXPECT_EQ(clamp.status, 0);
+  EXPECT_EQ(clamp.out, success_out(in));
   EXPECT_EQ(decode_bmp24(read_file(s.path("out0.bmp"))).pixels, expected(in, slope).pixels);
   // Wrapped: the first pass's progress up to the failed write, then its message.
-  EXPECT_EQ(text("status1.txt"), "1\n");
-  const std::string wrapped = text("log1.txt");
+  const ToolResult wrap = full_folder_run(1);
+  EXPECT_EQ(wrap.status, 1);
   const std::string head = size_line(100, 300), tail = "Can't write temp0000.bmp !\n";
-  ASSERT_GE(wrapped.size(), head.size() + tail.size());
-  EXPECT_EQ(wrapped.substr(0, head.size()), head);
-  EXPECT_EQ(wrapped.substr(wrapped.size() - tail.size()), tail);
+  ASSERT_GE(wrap.out.size(), head.size() + tail.size());
+  EXPECT_EQ(wrap.out.substr(0, head.size()), head);
+  EXPECT_EQ(wrap.out.substr(wrap.out.size() - tail.size()), tail);
   const std::string progress =
-      wrapped.substr(head.size(), wrapped.size() - head.size() - tail.size());
+      wrap.out.substr(head.size(), wrap.out.size() - head.size() - tail.size());
+  EXPECT_FALSE(progress.empty()) << "the write fails after some rows";
   EXPECT_EQ(progress.find_first_not_of('*'), std::string::npos) << progress;
   EXPECT_FALSE(fs::exists(s.path("out1.bmp")));
+  EXPECT_TRUE(fs::is_empty(s.path("small"))) << "the run's temporary folder removed";
 }
 
 }  // namespace

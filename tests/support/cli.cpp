@@ -101,6 +101,18 @@ ToolResult run(const std::string& tool, const std::vector<std::string>& args,
   return run(ToolCall{tool, args, input, {}});
 }
 
+std::map<std::string, std::string> small_file_system(const std::filesystem::path& folder,
+                                                     long long bytes) {
+  // The sanitizers' runtime would refuse to start after a preloaded library.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  std::string options =
+      sanitizer != nullptr && *sanitizer != '\0' ? sanitizer + std::string(":") : "";
+  return {{"LD_PRELOAD", BMP_SMALL_FILE_SYSTEM},
+          {"BMP_SMALL_FOLDER", std::filesystem::canonical(folder).string()},
+          {"BMP_SMALL_FOLDER_BYTES", std::to_string(bytes)},
+          {"ASAN_OPTIONS", options + "verify_asan_link_order=0"}};
+}
+
 Scratch::Scratch() {
   std::string pattern = (std::filesystem::temp_directory_path() / "bmp-test.XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");

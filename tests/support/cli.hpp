@@ -27,6 +27,12 @@ ToolResult run(const std::string& tool, const std::vector<std::string>& args,
                const std::string& input = "");
 std::string tool_path(const std::string& tool);
 
+// The environment that gives a tool's run a full disk below `folder`: the
+// files there may hold `bytes` bytes in all, and writes past that fail with
+// ENOSPC (a library preloaded into the run; no mount, no privilege).
+std::map<std::string, std::string> small_file_system(const std::filesystem::path& folder,
+                                                     long long bytes);
+
 // A fresh folder for one test's files, removed when the test ends. TMPDIR of
 // the runs points at its "tmp" folder, so temporary files can be watched.
 class Scratch {
