@@ -1,16 +1,14 @@
-// The prefix rows of the summed-area tables in vector lanes.
+// The prefix rows of the summed-area tables in vector lanes (AVX2, x86-64
+// only).
 #include "defocus/fractional_box/area_sums.hpp"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include "defocus/fractional_box/vector_lanes.hpp"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+
 namespace bmp::fracbox {
 namespace {
-
-#if defined(__x86_64__)
 
 // Twelve bytes from `at` on, zero-extended to 32 bits.
 BMP_AVX2_INLINE void byte_lanes(const uint8_t* at, __m128i* out) {
@@ -54,16 +52,14 @@ BMP_AVX2 int64_t add_prefix_row_avx2(const uint8_t* pixel, const uint32_t* above
   run[2] = static_cast<uint32_t>(_mm_extract_epi32(carry, 3));
   return column;
 }
-#endif
 
 }  // namespace
 
 int64_t add_prefix_row_in_lanes(const uint8_t* pixel, const uint32_t* above, uint32_t* here,
                                 int64_t width, uint32_t* run) {
-#if defined(__x86_64__)
   if (lane_width() >= 4) return add_prefix_row_avx2(pixel, above, here, width, run);
-#endif
   return 0;
 }
 
 }  // namespace bmp::fracbox
+#endif

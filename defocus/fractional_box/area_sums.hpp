@@ -21,12 +21,15 @@ inline int64_t mapped(int64_t i, int64_t n, EdgeMode mode) {
   return (i >= 0 && i < n) ? i : map_edge_index(i, n, mode);
 }
 
+#if defined(__x86_64__)
 // A 32-bit prefix row from the one above it, as many leading columns as the
 // vector lanes take (none without them): here[3(l + 1) + c] = above[3(l + 1)
 // + c] + the sum of channel c over columns 0 .. l, wrapping as the scalar
-// sums do. Returns the columns done; run holds their channel sums.
+// sums do. Returns the columns done; run holds their channel sums. The lanes
+// are x86-64's (AVX2); other processors sum every column in the plain loop.
 int64_t add_prefix_row_in_lanes(const uint8_t* pixel, const uint32_t* above, uint32_t* here,
                                 int64_t width, uint32_t* run);
+#endif
 
 // The rows a table sums: an image's, or a ring of the latest rows of a pass
 // held in memory in runs of `run_rows` rows, row r in run r / run_rows at
@@ -187,10 +190,12 @@ class AreaSums {
     Sum run[3] = {0, 0, 0};
     here[0] = here[1] = here[2] = 0;
     int64_t column = 0;
+#if defined(__x86_64__)
     if constexpr (std::is_same_v<Sum, uint32_t>) {
       column = add_prefix_row_in_lanes(pixel, above, here, width_, run);
       pixel += 3 * column;
     }
+#endif
     for (; column < width_; ++column, pixel += 3) {
       for (int c = 0; c < 3; ++c) {
         run[c] += pixel[c];

@@ -79,6 +79,13 @@ int64_t lanes_half_width(const RowWindows& windows, int64_t x, int64_t width) {
   return fits ? m : -1;
 }
 
+// Whether any of the n pixels' channels from `open` on is open.
+bool any_open(const uint8_t* open, int64_t n) {
+  uint8_t any = 0;
+  for (int64_t l = 0; l < n; ++l) any |= open[l];
+  return any != 0;
+}
+
 // The open channels of the `lanes` pixels from x on, as groups of a batch:
 // false where their windows do not fit the lanes.
 template <int lanes>
@@ -100,13 +107,6 @@ bool open_channels_in_lanes(LaneBatch<lanes>& batch, const RowWindows& windows, 
   return true;
 }
 #endif
-
-// Whether any of the n pixels' channels from `open` on is open.
-bool any_open(const uint8_t* open, int64_t n) {
-  uint8_t any = 0;
-  for (int64_t l = 0; l < n; ++l) any |= open[l];
-  return any != 0;
-}
 
 // A strip's pixels: its estimates' record of open channels, and how its
 // open channels go to the loop's sums.
