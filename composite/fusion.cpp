@@ -3,6 +3,9 @@
 // Forms: fusion Infile1 Infile2 Outfile (flag).
 #include "composite/fusion.hpp"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "composite/luma_table.hpp"
 #include "core/bmp_io.hpp"
 #include "core/failure.hpp"

@@ -4,6 +4,8 @@
 // key_blend INFILE1 INFILE2 OUTFILE X_ORI Y_ORI R G B (透過度).
 #include "composite/key_blend.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "composite/overlay.hpp"

@@ -3,6 +3,9 @@
 // Forms: matte_blend INFILE1 INFILE2 OUTFILE X_ORI Y_ORI (透過度) (FLAG).
 #include "composite/matte_blend.hpp"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "composite/overlay.hpp"
 
 namespace bmp {

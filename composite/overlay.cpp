@@ -1,5 +1,7 @@
 #include "composite/overlay.hpp"
 
+#include <cstddef>
+
 namespace bmp {
 
 OverlayFiles open_overlay_files(const Run& run) {

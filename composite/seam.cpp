@@ -1,6 +1,7 @@
 #include "composite/seam.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "core/row_loop.hpp"

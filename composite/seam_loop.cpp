@@ -3,6 +3,9 @@
 // Outfile X_幅 [Y_幅] (Y_幅 defaults to X_幅).
 #include "composite/seam_loop.hpp"
 
+#include <cstdint>
+#include <memory>
+
 #include "composite/seam.hpp"
 #include "composite/seam_frame.hpp"
 #include "core/temp_files.hpp"

@@ -4,6 +4,8 @@
 // 幅 Flag [red green blue [Flag2 [透過度]]].
 #include "composite/seam_tile.hpp"
 
+#include <cstdint>
+
 #include "composite/seam.hpp"
 #include "composite/seam_frame.hpp"
 #include "core/tool_frame.hpp"

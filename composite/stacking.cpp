@@ -1,6 +1,7 @@
 #include "composite/stacking.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <vector>
 

@@ -2,7 +2,11 @@
 // image of its alpha. One form: unmatte Infile1 Outfile1 Outfile2.
 #include "composite/unmatte.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "core/bmp_io.hpp"
 #include "core/failure.hpp"

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "byte_stream.hpp"
 #include "console.hpp"

@@ -1,6 +1,7 @@
 #include "core/quarter_turn.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/row_bands.hpp"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 

@@ -4,6 +4,7 @@
 // and status 1. A tool describes its interface in one ToolSpec constant.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <span>

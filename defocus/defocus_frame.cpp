@@ -1,6 +1,7 @@
 #include "defocus/defocus_frame.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/bmp_io.hpp"

@@ -1,6 +1,7 @@
 #include "defocus/direction_projection.hpp"
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "core/formulas.hpp"

@@ -7,6 +7,7 @@
 // from the bottom. Angles are turned into radians with PI_LITERAL.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 

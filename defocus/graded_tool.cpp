@@ -1,5 +1,8 @@
 #include "defocus/graded_tool.hpp"
 
+#include <cstdint>
+#include <string_view>
+
 namespace bmp {
 namespace {
 

@@ -2,6 +2,8 @@
 // forms and their parsing, and the degree check on the image the passes blur.
 #pragma once
 
+#include <cstdint>
+
 #include "core/tool_frame.hpp"
 #include "defocus/defocus_frame.hpp"
 #include "defocus/graded_blur.hpp"

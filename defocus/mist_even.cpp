@@ -2,6 +2,9 @@
 // the first result, through temp0000). Forms: DATA OUTFILE degree [flag].
 #include "defocus/mist_even.hpp"
 
+#include <cstdint>
+#include <utility>
+
 #include "core/bmp_io.hpp"
 #include "core/tool_frame.hpp"
 #include "defocus/defocus_frame.hpp"

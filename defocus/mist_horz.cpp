@@ -4,6 +4,9 @@
 // turned back. Forms: DATA OUTFILE defo1 defo2 [flag [start end Flag2]].
 #include "defocus/mist_horz.hpp"
 
+#include <cstdint>
+#include <memory>
+
 #include "core/bmp_io.hpp"
 #include "core/quarter_turn.hpp"
 #include "defocus/graded_tool.hpp"

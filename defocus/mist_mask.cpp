@@ -3,6 +3,8 @@
 // One form: mist_mask FILTER DATA OUTFILE degree Flag.
 #include "defocus/mist_mask.hpp"
 
+#include <cstdint>
+
 #include "core/bmp_io.hpp"
 #include "core/failure.hpp"
 #include "core/formulas.hpp"

@@ -5,6 +5,7 @@
 #include "defocus/mist_slope.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 

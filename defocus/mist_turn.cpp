@@ -4,6 +4,10 @@
 // [flag start end [flag2]].
 #include "defocus/mist_turn.hpp"
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+
 #include "core/bmp_io.hpp"
 #include "core/image_rows.hpp"
 #include "core/temp_files.hpp"

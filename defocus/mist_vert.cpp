@@ -3,6 +3,8 @@
 // Forms: DATA OUTFILE defo1 defo2 [flag [start end Flag2]].
 #include "defocus/mist_vert.hpp"
 
+#include <utility>
+
 #include "core/bmp_io.hpp"
 #include "defocus/graded_tool.hpp"
 

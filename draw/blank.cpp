@@ -4,6 +4,8 @@
 #include "draw/blank.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/bmp_io.hpp"

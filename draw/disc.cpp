@@ -4,6 +4,8 @@
 // 透明度 | X_boke Y_boke | X_boke Y_boke 透明度 | X_boke Y_boke 透明度 flag.
 #include "draw/disc.hpp"
 
+#include <cstdint>
+
 #include "core/bmp_io.hpp"
 #include "core/formulas.hpp"
 #include "core/tool_frame.hpp"

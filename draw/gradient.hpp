@@ -3,6 +3,7 @@
 // curve flag and confined to a band between a start and an end percentage.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -4,6 +4,9 @@
 // ... X_ORIGIN Y_ORIGIN mono (trans).
 #include "draw/patch.hpp"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "core/bmp_io.hpp"
 #include "core/formulas.hpp"
 #include "core/row_loop.hpp"

@@ -3,6 +3,8 @@
 // band. Forms: Filename X_size Y_size R1 G1 B1 R2 G2 B2 [degree [Flag [start end]]].
 #include "draw/ramp.hpp"
 
+#include <cstdint>
+
 #include "core/bmp_io.hpp"
 #include "core/tool_frame.hpp"
 #include "draw/gradient.hpp"

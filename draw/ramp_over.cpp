@@ -4,6 +4,8 @@
 // (trans) for one colour; R2 G2 B2 角度 flag [start end] (trans) for two.
 #include "draw/ramp_over.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "draw/rectangle.hpp"
 
+#include <cstddef>
+
 namespace bmp {
 
 Placement place_region(const Region& region, int32_t image_width, int32_t image_height) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "core/tool_frame.hpp"
 #include "draw/curves.hpp"

@@ -4,6 +4,8 @@
 // or [高さ flag] (a real).
 #include "draw/ripple_over.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/bmp_io.hpp"

@@ -5,6 +5,7 @@
 #include "draw/ripple_plain.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 

@@ -5,6 +5,8 @@
 #include "draw/scatter.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 #include "core/bmp_io.hpp"
 #include "core/formulas.hpp"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/bmp_io.hpp"
 #include "core/formulas.hpp"

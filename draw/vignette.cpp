@@ -5,6 +5,8 @@
 // Y_boke red green blue (透明度 (flag)) for the ellipse that fills the image.
 #include "draw/vignette.hpp"
 
+#include <cstdint>
+
 #include "core/bmp_io.hpp"
 #include "core/formulas.hpp"
 #include "core/tool_frame.hpp"

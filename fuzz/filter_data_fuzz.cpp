@@ -1,5 +1,8 @@
 // Every tool that reads a filter, mask or map image beside its data image,
 // run whole on fuzzed inputs, the data mostly the filter's size or inside it.
+#include <cstddef>
+#include <cstdint>
+
 #include "composite/fusion.hpp"
 #include "defocus/mist_mask.hpp"
 #include "fuzz/whole_run.hpp"

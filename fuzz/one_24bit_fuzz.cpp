@@ -1,4 +1,7 @@
 // Every tool that reads one 24-bit file, run whole on fuzzed input.
+#include <cstddef>
+#include <cstdint>
+
 #include "composite/seam_loop.hpp"
 #include "composite/seam_tile.hpp"
 #include "defocus/mist_even.hpp"

@@ -1,5 +1,8 @@
 // Every tool that reads a 4-byte file, run whole on fuzzed input (matte_blend
 // lays it over a 24-bit background).
+#include <cstddef>
+#include <cstdint>
+
 #include "composite/matte_blend.hpp"
 #include "composite/unmatte.hpp"
 #include "fuzz/whole_run.hpp"

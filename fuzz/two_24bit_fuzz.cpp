@@ -1,5 +1,8 @@
 // Every tool that combines two 24-bit images, run whole on fuzzed inputs of
 // sizes of their own (stacking and joining take two of their 2 to 15).
+#include <cstddef>
+#include <cstdint>
+
 #include "composite/join_fill.hpp"
 #include "composite/join_plain.hpp"
 #include "composite/key_blend.hpp"

@@ -4,6 +4,7 @@
 #include "geometry/quadflip.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 

@@ -3,7 +3,9 @@
 // snip INFILE1 OUTFILE X_SIZE Y_SIZE OFF_X OFF_Y.
 #include "geometry/snip.hpp"
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "core/bmp_io.hpp"
 #include "core/messages.hpp"

@@ -1,5 +1,8 @@
 #include "geometry/twirl_run.hpp"
 
+#include <cstdint>
+#include <memory>
+
 #include "core/bmp_io.hpp"
 
 namespace bmp {

@@ -4,6 +4,8 @@
 #include "pixel/banding.hpp"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "core/bmp_io.hpp"
 #include "core/failure.hpp"

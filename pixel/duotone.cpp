@@ -3,6 +3,9 @@
 // ... R1 G1 B1 (dark colour to white), ... R1 G1 B1 R2 G2 B2 (two colours).
 #include "pixel/duotone.hpp"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "core/formulas.hpp"
 
 namespace bmp {

@@ -4,6 +4,7 @@
 #include "pixel/grain.hpp"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "core/bmp_io.hpp"
 #include "core/failure.hpp"

@@ -1,5 +1,8 @@
 #include "pixel/grey_table_pass.hpp"
 
+#include <cstddef>
+#include <span>
+
 #include "core/bmp_io.hpp"
 #include "core/row_loop.hpp"
 #include "pixel/point_tables.hpp"

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "core/files.hpp"
 #include "core/tool_frame.hpp"

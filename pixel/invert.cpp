@@ -2,6 +2,7 @@
 // One form: invert Infile Outfile.
 #include "pixel/invert.hpp"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/bmp_io.hpp"

@@ -5,6 +5,7 @@
 #include "pixel/maskhide.hpp"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "core/bmp_io.hpp"
 #include "core/failure.hpp"

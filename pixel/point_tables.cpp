@@ -1,5 +1,7 @@
 #include "pixel/point_tables.hpp"
 
+#include <cstddef>
+
 #include "core/formulas.hpp"
 
 namespace bmp {

@@ -3,8 +3,11 @@
 // Forms: recolor Infile Outfile MOD, ... R G B, ... R G B flag.
 #include "pixel/recolor.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "core/bmp_io.hpp"
 #include "core/formulas.hpp"

@@ -3,8 +3,11 @@
 // One form: recolor_mask FILTER DATA OUTFILE MOD Flag.
 #include "pixel/recolor_mask.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "core/bmp_io.hpp"

@@ -3,6 +3,8 @@
 // Forms: scramble INFILE OUTFILE Flag [code] (Flag 0 encodes, any other decodes).
 #include "pixel/scramble.hpp"
 
+#include <cstddef>
+
 #include "core/bmp_io.hpp"
 #include "core/failure.hpp"
 #include "core/row_loop.hpp"

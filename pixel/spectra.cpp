@@ -3,6 +3,9 @@
 // Form: spectra Infile Outfile up dn kaiten.
 #include "pixel/spectra.hpp"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "core/formulas.hpp"
 
 namespace bmp {

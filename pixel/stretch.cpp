@@ -4,6 +4,7 @@
 #include "pixel/stretch.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/bmp_io.hpp"
 #include "core/formulas.hpp"

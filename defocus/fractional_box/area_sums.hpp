@@ -4,6 +4,7 @@
 // follows a pass down as a ring of its latest rows or holds the whole image.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>

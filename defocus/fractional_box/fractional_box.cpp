@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <variant>
 #include <vector>
 
 #include "core/bmp_io.hpp"

@@ -2,6 +2,8 @@
 // the kernels' shape from lane_kernels.inc, compiled for this target.
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <utility>

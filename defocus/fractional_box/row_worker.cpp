@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <variant>
 
 #include "defocus/fractional_box/row_average.hpp"
 

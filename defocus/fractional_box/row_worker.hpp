@@ -3,6 +3,7 @@
 // makes a few at a time, in strips of columns across them all.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <variant>

@@ -2,6 +2,10 @@
 // aligned up, centre or down on a fill colour.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "tests/composite/stack_reference.hpp"
 
 namespace bmp::test {

@@ -2,6 +2,10 @@
 // the first on the left.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "tests/composite/stack_reference.hpp"
 
 namespace bmp::test {

@@ -1,7 +1,14 @@
 // key_blend, run as its own process on files the tests write.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/composite/composite_cli.hpp"
 #include "tests/composite/overlay_reference.hpp"

@@ -1,7 +1,13 @@
 // matte_blend, run as its own process on files the tests write.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/composite/composite_cli.hpp"
 #include "tests/composite/overlay_reference.hpp"

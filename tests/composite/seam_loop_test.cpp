@@ -2,6 +2,11 @@
 // checked against the model and against seam_tile run twice.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "tests/composite/tile_reference.hpp"
 #include "tests/support/cli.hpp"
 

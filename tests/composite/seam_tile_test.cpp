@@ -2,6 +2,11 @@
 // the edge sinking, against hand-worked values and the plain models.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "tests/composite/tile_reference.hpp"
 #include "tests/support/cli.hpp"
 

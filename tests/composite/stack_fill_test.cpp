@@ -2,6 +2,11 @@
 // other, aligned left, centre or right on a fill colour.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "tests/composite/stack_reference.hpp"
 
 namespace bmp::test {

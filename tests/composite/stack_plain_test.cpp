@@ -2,6 +2,12 @@
 // other, the first on top; also the checks every stacking tool shares.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "tests/composite/stack_reference.hpp"
 
 namespace bmp::test {

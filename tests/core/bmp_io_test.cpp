@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "core/failure.hpp"
 #include "tests/support/bmp_builder.hpp"
 #include "tests/support/cli.hpp"

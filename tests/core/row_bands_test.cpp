@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
+#include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "core/row_pipeline.hpp"
 #include "tests/support/bmp_builder.hpp"
@@ -181,7 +187,7 @@ TEST(RowBands, ThreadsThatClaimWholeRunsMakeThemInOrder) {
           *out, c.height, row_bytes, c.workers, c.shape, [](int32_t, std::span<uint8_t>) {},
           [](int32_t) { return 0; },
           [&] {
-            return [run, row_bytes, height = c.height,
+            return [run, height = c.height,
                     claims = std::make_shared<Claims>(Claims{lock, runs_made, {}})](
                        const RowBlock& block, std::span<int> contexts) {
               EXPECT_EQ(block.first % run, 0);  // a whole run

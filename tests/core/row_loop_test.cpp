@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
+#include <span>
+#include <vector>
 
 #include "core/bmp_io.hpp"
 #include "core/failure.hpp"

@@ -3,7 +3,12 @@
 // transposed image. Its checks, prompt, end line and temporary files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/defocus/blur_reference.hpp"
 #include "tests/defocus/defocus_cli.hpp"

@@ -3,7 +3,13 @@
 // formula; its usage, degree check, refusals, messages and temporary file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/defocus/blur_reference.hpp"
 #include "tests/defocus/defocus_cli.hpp"

@@ -2,7 +2,12 @@
 // direct formula; its usage, prompt, messages and temporary file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/defocus/blur_reference.hpp"
 #include "tests/defocus/defocus_cli.hpp"

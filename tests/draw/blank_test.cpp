@@ -2,7 +2,11 @@
 // encoding of the expected colour, and the sizes it refuses.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/draw/gradient_model.hpp"
 #include "tests/support/bmp_builder.hpp"

@@ -2,9 +2,15 @@
 // weight of the rule, values worked out by hand, and its header handling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "tests/draw/gradient_model.hpp"
 #include "tests/support/bmp_builder.hpp"

@@ -2,8 +2,14 @@
 // evaluation of the soft ellipse, values worked out by hand, and refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "tests/draw/gradient_model.hpp"
 #include "tests/draw/soft_ellipse_model.hpp"

@@ -2,7 +2,12 @@
 // plain per-pixel model of the rule, and values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/draw/gradient_model.hpp"
 #include "tests/support/bmp_builder.hpp"

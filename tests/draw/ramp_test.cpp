@@ -2,7 +2,13 @@
 // worked out by hand and against the plain per-pixel model.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/draw/gradient_model.hpp"
 #include "tests/support/bmp_builder.hpp"

@@ -2,7 +2,12 @@
 // and against the plain pixel-by-pixel model over many geometries.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/draw/gradient_model.hpp"
 #include "tests/draw/ripple_model.hpp"

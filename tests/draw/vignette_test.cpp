@@ -3,8 +3,14 @@
 // counts refused after the input's size line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "tests/draw/gradient_model.hpp"
 #include "tests/draw/soft_ellipse_model.hpp"

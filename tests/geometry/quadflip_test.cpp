@@ -1,6 +1,12 @@
 // quadflip, run as its own process on files the tests write.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/geometry/geometry_check.hpp"
 
 namespace bmp::test {

@@ -1,6 +1,12 @@
 // snip, run as its own process on files the tests write.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "tests/geometry/geometry_check.hpp"
 
 namespace bmp::test {

@@ -1,7 +1,11 @@
 // twirl32, run as its own process on 4-byte files the tests write.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/geometry/rotation_reference.hpp"
 #include "tests/geometry/turn_check.hpp"

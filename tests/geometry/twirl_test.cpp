@@ -1,8 +1,14 @@
 // twirl, run as its own process on files the tests write.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/geometry/rotation_reference.hpp"
 #include "tests/geometry/turn_check.hpp"

@@ -1,6 +1,14 @@
 // banding, run as its own process on images the tests build.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/pixel/pixel_cli.hpp"
 
 namespace bmp::test {

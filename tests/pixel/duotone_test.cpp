@@ -1,6 +1,11 @@
 // duotone, run as its own process on images the tests build.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "tests/pixel/pixel_cli.hpp"
 
 namespace bmp::test {

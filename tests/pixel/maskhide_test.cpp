@@ -1,6 +1,12 @@
 // maskhide, run as its own process on images the tests build.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/pixel/pixel_cli.hpp"
 
 namespace bmp::test {

@@ -3,8 +3,14 @@
 // the plain model; its usage, refusals and messages.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/pixel/hls_cli.hpp"
 #include "tests/pixel/hls_model.hpp"

@@ -2,8 +2,15 @@
 // with their remembered hue, against hand-worked bytes and the plain model.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/pixel/hls_cli.hpp"
 #include "tests/pixel/hls_model.hpp"

@@ -1,6 +1,11 @@
 // scramble, run as its own process on images the tests build.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "tests/pixel/pixel_cli.hpp"
 
 namespace bmp::test {

@@ -1,6 +1,13 @@
 // stretch, run as its own process on images the tests build.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "tests/pixel/pixel_cli.hpp"
 
 namespace bmp::test {

@@ -2,6 +2,7 @@
 // own (it shares no code with the tools), and parsed back the same way.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
